@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mwin_about.h"
 
 #include "ui/strings_table.h"

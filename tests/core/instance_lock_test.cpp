@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/instance_lock.h"
 #include "test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine_test_support.h"
 #include "reminders/tag_reader.h"
 
